@@ -42,6 +42,22 @@ TEST(PackInfoTest, ReadsTheKeysAndListsEveryFault) {
       {"name: " + std::string(61, 'n') + "\nauthor: a\n",
        {"", "a", ""},
        {"p.txt:1: error: the name is 61 characters long; at most 60"}},
+      // An editor's byte-order mark; text quoted from the file as \xNN;
+      // a C1 control character (C2 9B starts an escape on some terminals)
+      // and bytes that are not UTF-8 refused in the name.
+      {"\xEF\xBB\xBFname: Deep\nauthor: Ann\n", {"Deep", "Ann", ""}, {}},
+      {"na\x1b]0;owned\x07me: x\nauthor: A\nname \x1b[2J\n",
+       {"", "A", ""},
+       {"p.txt:1: error: unknown key 'na\\x1B]0;owned\\x07me' (expected name, author or "
+        "description)",
+        "p.txt:3: error: expected 'key: value' (name, author or description), got 'name "
+        "\\x1B[2J'",
+        "p.txt:3: error: no 'name:' line"}},
+      {"name: a\xC2\x9B"
+       "b\nauthor: \xFF\n",
+       {},
+       {"p.txt:1: error: the name holds a control character",
+        "p.txt:2: error: the author is not valid UTF-8"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> faults;
@@ -135,6 +151,31 @@ TEST_F(StagePackTest, ListsEveryFaultOfTheFolder) {
   EXPECT_EQ(
       ReadStagePack(Path("none")).faults,
       (std::vector<std::string>{Path("none") + ": error: is not a folder holding a stage pack"}));
+}
+
+// Files that are odd but harmless are read; nothing of a file outside the
+// pack, and no control byte of one inside it, reaches a fault's line.
+TEST_F(StagePackTest, ReadsOddFilesAndPrintsNothingUnsafe) {
+  const testing::ScratchFolder elsewhere("kolvar-private");
+  const fs::path secret = elsewhere.Write("id_key", "-----BEGIN PRIVATE KEY-----\nSECRET\n");
+  Write("pack.txt", "\xEF\xBB\xBFname: Odd\nauthor: Ann\n");
+  Write("stage01.txt", "\xEF\xBB\xBF" + Corridor("Bell\x07 \x1b[2J"));
+  Write("stage02.txt", Corridor("Second"));
+  const PackResult read = ReadStagePack(folder_.string());
+  ASSERT_TRUE(read.pack) << (read.faults.empty() ? "" : read.faults[0]);
+  EXPECT_EQ(read.pack->titles, (std::vector<std::string>{"Bell\\x07 \\x1B[2J", "Second"}));
+
+  // A link to a file inside the pack is read; one leading out of it is not.
+  fs::create_symlink(folder_ / "stage02.txt", folder_ / "stage03.txt");
+  fs::create_symlink(secret, folder_ / "stage04.txt");
+  Write("stage05.txt", "\x1b[31mred\n" + Corridor("Fifth"));
+  const PackResult refused = ReadStagePack(folder_.string());
+  EXPECT_EQ(refused.faults,
+            (std::vector<std::string>{
+                Path("stage04.txt") + ": error: is a link to a file outside the pack's folder; "
+                                      "not read",
+                Path("stage05.txt") + ":1: error: expected 'key: value' (title, legend, enemy or "
+                                      "map), got '\\x1B[31mred'"}));
 }
 
 }  // namespace
